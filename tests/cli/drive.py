@@ -1,0 +1,602 @@
+"""Drives the command line end to end: `drive.py PROGRAM REPOSITORY GROUP`. A row says what is run on the local
+repository, and what must come of it; whatever a row does not say is not looked at."""
+
+import csv
+import fcntl
+import io
+import json
+import os
+import pathlib
+import pty
+import re
+import select
+import shlex
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unicodedata
+import urllib.request
+
+PROGRAM, REPOSITORY, GROUP = sys.argv[1:4]
+PATIENCE = 60  # of the whole of a command on a busy machine
+SCRATCH = pathlib.Path(tempfile.mkdtemp(prefix="varnel-forms-"))
+ESCAPE = "\x1b"
+faults_found = []
+repositories = []
+
+
+def issue(number, kind="Defect", **properties):
+    return {"location": "tower", "schemaName": "DynamicSchema", "className": kind, "instanceId": f"I-{number}",
+            "eTag": f"v{number}", "properties": properties}
+
+
+def record(kind, identity, owner, properties, **more):
+    return {"location": "tower", "schemaName": "DynamicSchema", "className": kind, "instanceId": identity,
+            "owner": owner, "properties": properties, **more}
+
+
+SEED = {"instances": [
+    issue(1, _Subject="Crack, \"wide\"", Status="Open", Floor=3, _DueDate="2026-12-01T17:00:00Z", Ratio=0.1),
+    issue(2, _Subject="Socket \x1b[31mred\u202e", Status="Open", Floor=1, Nested={"a": {"b": 7}}),
+    issue(3, "Observation", _Subject="Ünïcode 日本語", Status="Closed"),
+    record("_Comment", "C-1", "I-1", {"Text": "one", "Author": "Ada"}),
+    record("_Comment", "C-2", "I-2", {"Text": "two"}),
+    record("Attachment", "A-1", "I-1", {"Name": "../../note.txt"}, file="aGVsbG8K"),
+    record("Attachment", "A-2", "I-1", {"Name": "big.bin"}, file="A" * 400000),
+] + [{"location": "many", "schemaName": "DynamicSchema", "className": "Defect", "instanceId": f"M-{n:03}",
+      "properties": {"_Subject": f"Number {n}"}} for n in range(230)]}
+
+
+class Repository:
+    def __init__(self, *options, seed=True):
+        self.process = subprocess.Popen([REPOSITORY, "--control", *options], stdout=subprocess.PIPE, text=True)
+        repositories.append(self)
+        self.url = self.process.stdout.readline().strip()
+        self.environment = {"PATH": f"{os.path.dirname(PROGRAM)}:{os.environ['PATH']}", "HOME": str(SCRATCH),
+                            "XDG_CONFIG_HOME": str(SCRATCH / "config"), "TERM": "xterm", "TZ": "Etc/GMT-2",
+                            "VARNEL_FORMS_URL": self.url, "VARNEL_FORMS_LOCATION": "tower",
+                            **{name: value for name, value in os.environ.items() if name.endswith("SAN_OPTIONS")}}
+        if seed:
+            self.control("POST", "seed", SEED)
+
+    def control(self, method, what, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        asked = urllib.request.Request(f"{self.url}/_control/{what}", data, method=method)
+        with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(asked, timeout=PATIENCE) as answer:
+            text = answer.read()
+            return json.loads(text) if text else None
+
+    def afresh(self):
+        self.control("POST", "reset")
+        self.control("POST", "seed", SEED)
+
+    def requests(self):
+        return self.control("GET", "requests")["requests"]
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait(PATIENCE)
+
+
+def expect(name, what, isGood, *seen):
+    if not isGood:
+        faults_found.append(name)
+        print(f"FAULT {name}: {what}", *[f"\n    {text!r}" for text in seen])
+
+
+def matches(pattern, text):
+    """A pattern as text is looked for; as a function, it is asked; as JSON, the text is read."""
+    if callable(pattern):
+        return pattern(text)
+    if isinstance(pattern, (list, dict, int)):
+        try:
+            return json.loads(text) == pattern
+        except ValueError:
+            return False
+    return text == pattern[1:] if pattern.startswith("=") else re.search(pattern, text) is not None
+
+
+def environment_of(repository, changes):
+    environment = {**repository.environment, **(changes or {})}
+    return {name: value for name, value in environment.items() if value is not None}
+
+
+def run(repository, command, env=None, stdin="", cwd=None):
+    """A command of the shell, with no terminal anywhere."""
+    done = subprocess.run(["bash", "-c", "set -o pipefail; " + command], input=stdin.encode(), capture_output=True,
+                          env=environment_of(repository, env), cwd=cwd or SCRATCH, timeout=PATIENCE,
+                          start_new_session=True)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+def on_terminal(repository, command, columns=80, keys="", env=None, interrupt=None, cwd=None):
+    """A command with a terminal for input, output and errors; `interrupt` is how many seconds after the first output,
+    or after the start, Ctrl-C is pressed. What it showed, how it ended, and how long it took from then."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+    def own_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen(["bash", "-c", command], stdin=slave, stdout=slave, stderr=slave,
+                               env=environment_of(repository, env), cwd=cwd or SCRATCH, preexec_fn=own_terminal)
+    os.close(slave)
+    shown, start, pressed = b"", time.monotonic(), None
+    while time.monotonic() < start + PATIENCE:
+        if interrupt is not None and pressed is None and time.monotonic() > start + interrupt:
+            os.write(master, b"\x03")
+            pressed = time.monotonic()
+        if select.select([master], [], [], 0.05)[0]:
+            try:
+                part = os.read(master, 65536)
+            except OSError:
+                break
+            if not part:
+                break
+            shown += part
+            os.write(master, keys.encode()) # to the question
+            keys = ""
+        elif process.poll() is not None:
+            break
+    if process.poll() is None and time.monotonic() >= start + PATIENCE:
+        process.kill()
+    process.wait(PATIENCE)
+    os.close(master)
+    return process.returncode, shown.decode("utf-8", "replace").replace("\r\n", "\n"), time.monotonic() - (pressed or start)
+
+
+def width_of(text):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def rows(repository, table):
+    """Rows: (command, exit code, standard output, standard error, and more by name: `fault` for the repository, `sent`
+    for the requests it must have got as (method, end of the path), `env`, `stdin`, `then` for what must hold after)."""
+    for command, code, out, err, *rest in table:
+        more = rest[0] if rest else {}
+        repository.control("DELETE", "faults")
+        repository.control("DELETE", "requests")
+        for fault in more.get("faults", []):
+            repository.control("POST", "faults", fault)
+        got = run(repository, command, more.get("env"), more.get("stdin", ""))
+        expect(command, f"exit code {got[0]} instead of {code}", got[0] == code, *got[1:])
+        expect(command, "standard output", out is None or matches(out, got[1]), got[1])
+        expect(command, "standard error", err is None or matches(err, got[2]), got[2])
+        expect(command, "an escape in a pipe", ESCAPE not in got[1] + got[2], got)
+        if "sent" in more:
+            sent = [(request["method"], request["path"].split("--tower", 1)[-1]) for request in repository.requests()]
+            expect(command, "what was sent", sent == more["sent"], sent)
+        if "then" in more:
+            expect(command, "what holds after", more["then"](repository), got)
+
+
+def stored(repository, path):
+    return json.loads(run(repository, f"varnel-forms api GET {path}")[1])
+
+
+def verbs(repository):
+    """Each verb does what it is for, and bad input is refused before anything is sent."""
+    issue_path = "/DynamicSchema/BaseClass/I-1/"
+
+    def holds(identity, **properties):
+        return lambda r: all(stored(r, f"DynamicSchema/BaseClass/{identity}/")["instance"]["properties"].get(name) == value
+                             for name, value in properties.items())
+
+    unsent = {"sent": []}
+    subjects = "varnel-forms list issues --jq '[.[].instanceId]' "
+    rows(repository, [
+        (subjects, 0, ["I-1", "I-2", "I-3"], "="),
+        (subjects + "--class Defect --order -Floor", 0, ["I-1", "I-2"], "="),
+        (subjects + "--order Floor,-Status --filter \"Status eq 'Open'\" --skip 1 --top 5", 0, ["I-1"], "="),
+        (subjects + "--top 2", 0, ["I-1", "I-2"], "=", {"sent": [("GET", "/DynamicSchema/BaseClass!poly")]}),
+        ("varnel-forms list issues --select Status --top 1 --jq '.[0].properties'", 0, {"Status": "Open"}, "="),
+        ("varnel-forms list issues --class 'De/fect'", 2, "=", "named by letters", unsent),
+        ("varnel-forms list comments --of I-1 --jq '[.[].instanceId]'", 0, ["C-1"], "=",
+         {"sent": [("GET", "/DynamicSchema/BaseClass/I-1/_Comment")] * 2}),
+        ("varnel-forms list comment --of I-1 --class Defect --jq length", 0, 1, "="),
+        ("varnel-forms list comments --jq length", 0, 2, "="),
+        ("varnel-forms list attachments --jq '[.[].instanceId]'", 0, ["A-1", "A-2"], "="),
+        ("varnel-forms list comments --class Defect", 2, "=", "--of ID", unsent),
+        ("varnel-forms list issues --of I-1", 2, "=", "belong to no instance", unsent),
+        ("varnel-forms list templates", 2, "=", "can't list templates", unsent),
+        ("varnel-forms list nonsense", 2, "=", "no family .nonsense.*issues", unsent),
+        ("varnel-forms list issues --all --top 3", 2, "=", "exclude each other", unsent),
+        ("varnel-forms list issues --jq '.['", 2, "=", "jq does not understand", unsent),
+        ("varnel-forms list issues --jq '.[0]|error(\"oh\")'", 1, "=", "oh"),
+        # Pages: one document, whatever their number; without --all it says that there is more.
+        ("varnel-forms list issues --all --location many --jq '[length, .[229].instanceId]'", 0, [230, "M-229"], "="),
+        ("varnel-forms list issues --location many --jq length", 0, 50, "^These are the first 50: --all"),
+        ("varnel-forms list issues --location many --top 130 --jq '[length, .[129].instanceId]'", 0, [130, "M-129"], "="),
+        ("varnel-forms get issues I-1", 0, lambda text: json.loads(text)["properties"]["Ratio"] == 0.1 and "0.1," in text,
+         "=", {"sent": [("GET", issue_path)]}),
+        ("varnel-forms get issues I-1 --select Floor --jq .properties", 0, {"Floor": 3}, "="),
+        ("varnel-forms get issues ''", 2, "=", "the id is empty", unsent),
+        ("varnel-forms get issues ..", 2, "=", "not possible", unsent),
+        ("varnel-forms get issues 'a b?#/é'", 3, "=", "a b", {"sent": [("GET", "/DynamicSchema/BaseClass/a%20b%3F%23%2F%C3%A9/")]}),
+        ("varnel-forms count issues", 0, {"total": 3, "classes": [
+            {"schemaName": "DynamicSchema", "className": "Defect", "count": 2},
+            {"schemaName": "DynamicSchema", "className": "Observation", "count": 1}]}, "="),
+        ("varnel-forms count issues --class Defect --jq .total", 0, 2, "="),
+        ("varnel-forms count issues --filter 'Floor gt 1' --jq .total", 0, 1, "="),
+        ("varnel-forms count comments --of I-1 --jq .total", 0, 1, "="),
+        ("varnel-forms count list-groups --jq .total", 0, 0, "="),
+    ])
+    create = "varnel-forms create issues --class Defect "
+    rows(repository, [
+        (create + "--set _Subject=a=b --set Floor:=4 --set Deep:='{\"k\":[1]}' --jq .properties", 0,
+         {"_Subject": "a=b", "Floor": 4, "Deep": {"k": [1]}}, "^Created issue \\S+\\.$"),
+        (create + "--file - --set Status=New --jq .properties", 0, {"Status": "New", "Floor": 1}, "^Created",
+         {"stdin": '{"properties": {"Floor": 1, "Status": "Old"}}'}),
+        (create + "-f given.json --jq .className", 0, "=Defect\n", "^Created"),
+        ("varnel-forms create comments --of I-1 --set Text=hi --jq .properties.Text", 0, "=hi\n", "^Created comment",
+         {"sent": [("POST", "/DynamicSchema/BaseClass/I-1/_Comment")]}),
+        ("varnel-forms create forms --of I-1 --class Defect --set Name=f", 0, '"Name":"f"', "^Created form",
+         {"sent": [("POST", "/DynamicSchema/Defect/I-1/FormData-forward-Forms_EC_Mapping.Form")]}),
+        ("varnel-forms create comments --of I-1 --set Txt=x", 2, "=", "no property Txt", unsent),
+        ("varnel-forms create comments --of I-1 --set Text:=3", 2, "=", "Text.*another type than 3", unsent),
+        ("varnel-forms create files --set Size=big", 2, "=", "Size", unsent),
+        ("varnel-forms create comments --set CreatedDate=yesterday", 2, "=", "CreatedDate", unsent),
+        (create, 2, "=", "--set Name=value or --file", unsent),
+        (create + "--set Floor:=x", 2, "=", "what Floor is set to is not JSON", unsent),
+        (create + "--set Floor", 2, "=", "Name=text or Name:=JSON", unsent),
+        (create + "--file - ", 2, "=", "standard input is not JSON", {"stdin": "{", **unsent}),
+        (create + "--file nothing.json", 2, "=", "nothing.json can't be read", unsent),
+        (create + "--file -", 2, "=", "one instance", {"stdin": "[1]", **unsent}),
+        ("varnel-forms create stats --set a=b", 2, "=", "can't create stats", unsent),
+        # An update sends what differs, for the version that was read, and says what it did.
+        ("varnel-forms update issues I-1 --set Status=Done --set Floor:=3 --jq .properties.Status", 0, "=Done\n",
+         "^Updated issue I-1:\n  Status: Open -> Done\n$",
+         {"sent": [("GET", issue_path), ("POST", issue_path)], "then": holds("I-1", Status="Done", Floor=3, Ratio=0.1)}),
+        ("varnel-forms update issues I-1 --set Status=Done --jq .properties.Floor", 0, 3, "^Nothing to change",
+         {"sent": [("GET", issue_path)]}),
+        ("varnel-forms update issues I-1 --set _DueDate:=null --set Floor:=null", 0, None,
+         "_DueDate: 2026.*\\(nothing\\)\n.*Floor: 3 -> \\(nothing\\)", {"then": holds("I-1", _DueDate=None, Floor=None)}),
+        # Somebody was faster, between reading and writing.
+        ("varnel-forms update issues I-1 --set Floor:=7", 6, "=", "409.*somebody else changed it",
+         {"faults": [{"operation": "get", "status": 200, "headers": [["Content-Type", "application/json"]],
+                      "body": '{"instance": {"instanceId": "I-1", "eTag": "old", "properties": {"Floor": 1}}}'}]}),
+        ("varnel-forms update comments C-1 --set Author:=null", 2, "=", "Author can't be removed"),
+        ("varnel-forms get issues I-2 > i.json; sed -i s/Open/Shut/ i.json; varnel-forms update issues I-2 -f i.json", 0,
+         None, "Status: Open -> Shut", {"then": holds("I-2", Status="Shut", Nested={"a": {"b": 7}})}),
+        # The same file once more is of an old version.
+        ("sed -i s/Shut/Late/ i.json; varnel-forms update issues I-2 -f i.json", 6, "=",
+         "409.*somebody else changed it", {"then": holds("I-2", Status="Shut")}),
+        ("varnel-forms update templates T --set ClassName=x", 3, "=", "404", {"sent": [("POST", "/Plexum/Template/T/")]}),
+        ("varnel-forms delete issues I-3", 2, "=", "no terminal to ask at: give --yes", unsent),
+        ("varnel-forms delete issues I-3 --yes", 0, "=", "^Deleted issue I-3", {"sent": [("DELETE", "/DynamicSchema/BaseClass/I-3/")]}),
+        ("varnel-forms delete issues I-3 -y", 3, "=", "404"),
+        ("varnel-forms delete roles R -y", 2, "=", "can't delete roles", unsent),
+    ])
+    repository.afresh()
+    big = os.urandom(300_000)
+    (SCRATCH / "photo.jpg").write_bytes(big)
+
+    def fetched(path, content):
+        return lambda r: (SCRATCH / path).read_bytes() == content and not list(SCRATCH.glob(path + ".*"))
+
+    rows(repository, [
+        ("varnel-forms upload attachments A-1 photo.jpg --jq .instanceId", 0, "=A-1\n", "^Uploaded photo.jpg to attachment A-1"),
+        ("varnel-forms download attachments A-1 --to back.jpg", 0, "=", "^Saved back.jpg", {"then": fetched("back.jpg", big)}),
+        ("varnel-forms download attachments A-2 --to back.jpg", 2, "=", "there already.*--force", {"then": fetched("back.jpg", big)}),
+        ("varnel-forms download attachments A-2 --to back.jpg --force", 0, "=", "Saved", {"then": fetched("back.jpg", bytes(300_000))}),
+        # The name is the service's: it must not lead out of the folder.
+        ("mkdir -p in; varnel-forms download attachments A-1 --to in", 0, "=", "Saved in/note.txt", {"then": fetched("in/note.txt", big)}),
+        ("varnel-forms upload attachments A-1 -; varnel-forms download attachments A-1 --to - | od -An -c", 0,
+         "x +\\\\0 +y", "Uploaded - to", {"stdin": "x\0y"}),
+        ("varnel-forms upload attachments photo.jpg --of I-2 --set Caption=c --jq .properties", 0,
+         {"Name": "photo.jpg", "Caption": "c"}, "^Uploaded photo.jpg to attachment \\S+\\.$"),
+        ("varnel-forms list attachments --of I-2 --jq length", 0, 1, "="),
+        ("varnel-forms upload attachments A-1 nowhere.bin", 1, "=", "Uploading nowhere.bin failed", unsent),
+        ("varnel-forms upload attachments A-1 in", 1, "=", "Uploading in failed", unsent),
+        ("varnel-forms upload issues I-1 photo.jpg", 2, "=", "takes no files of issues", unsent),
+        ("varnel-forms upload attachments - --of I-1", 2, "=", "--set Name=NAME", unsent),
+        ("varnel-forms download attachments nope --to new.bin", 3, "=", "404", {"then": lambda r: not (SCRATCH / "new.bin").exists()}),
+        ("varnel-forms download attachments A-2 --to cut.bin --retries 0", 5, "=", "Downloading the file of attachment A-2 failed",
+         {"faults": [{"operation": "download", "truncateAfter": 1000}],
+          "then": lambda r: not list(SCRATCH.glob("cut.bin*"))}),
+        ("varnel-forms export issues --location many --to all.jsonl; wc -l < all.jsonl", 0, "^230\n", "Exported 230 issues to all.jsonl"),
+        ("varnel-forms export issues --to all.txt", 2, "=", "does not say its form", unsent),
+        ("varnel-forms export issues --to no/where.csv", 1, "=", "can't be made", unsent),
+        ("varnel-forms export issues --to half.csv --location many --retries 0", 5, "=", "503",
+         {"faults": [{"operation": "list", "first": 2, "status": 503}], "then": lambda r: not list(SCRATCH.glob("half*"))}),
+        ("varnel-forms api GET 'DynamicSchema/Attachment/A-2/$file' --header 'Accept: application/octet-stream' | wc -c", 0, 300000, "="),
+        ("varnel-forms api GET 'DynamicSchema/Defect/$count' --jq .instances[0].properties.count", 0, 2, "="),
+        ("varnel-forms api GET '/sv1.2/Repositories/Varnel.Forms--{location}/DynamicSchema/Defect' --query '$top=1' --jq '.instances|length'",
+         0, 1, "="),
+        ("varnel-forms api POST DynamicSchema/BaseClass/I-1/ -f - --jq .changedInstance.change", 0, "=Modified\n", "=",
+         {"stdin": '{"instance": {"properties": {"Floor": 9}}}', "then": holds("I-1", Floor=9)}),
+        ("varnel-forms api DELETE DynamicSchema/BaseClass/I-1/ -i", 0, "^204 No Content\n", "="),
+        ("varnel-forms api GET x --query y", 2, "=", "name=value", unsent),
+    ])
+
+
+def outputs(repository):
+    """Each form in a pipe, on terminals of 40 and 80 columns, and what is never in it."""
+    table = "varnel-forms list issues "
+    listed = list(csv.reader(io.StringIO(run(repository, table + "-o csv")[1])))
+    expect("csv", "its rows", listed[0] == ["id", "class", "_Subject", "Status", "AssignedTo", "_DueDate"] and
+           listed[1] == ["I-1", "Defect", 'Crack, "wide"', "Open", "", "2026-12-01T17:00:00Z"] and len(listed) == 4, listed)
+    rows(repository, [
+        (table + "--columns id,Nested.a.b,eTag -o csv", 0, "=id,Nested.a.b,eTag\nI-1,,v1\nI-2,7,v2\nI-3,,v3\n", "="),
+        (table + "--add-column Floor -o csv --top 1", 0, "DueDate,Floor\nI-1,.*,3\n$", "="),
+        (table + "--columns id,Floor --top 2", 0, [{"id": "I-1", "Floor": 3}, {"id": "I-2", "Floor": 1}], "="),
+        (table + "-o jsonl", 0, lambda text: [json.loads(line)["instanceId"] for line in text.splitlines()] == ["I-1", "I-2", "I-3"], "="),
+        (table + "-o jsonl --jq .instanceId", 0, "=I-1\nI-2\nI-3\n", "="),
+        (table + "-o jsonl --columns id --jq .", 0, "^{\"id\":\"I-1\"}\n", "="),
+        (table, 0, lambda text: json.loads(text)[1]["properties"]["_Subject"].startswith("Socket \x1b[31m"), "="),
+        (table + "--filter 'Floor gt 99'", 0, [], "="),
+        ("varnel-forms list list-groups -o csv", 0, "=id,Name,Lists,ModifiedDate\n", "="),
+        (table + "-o table", 0, "^id +class +_Subject +Status +_DueDate\nI-1 .* 2026-12-01T17:00:00Z\n", "="),
+        (table + "-o table --columns id,Floor --top 1", 0, "=id   Floor\nI-1  3\n", "="),
+        ("varnel-forms get issues I-1 -o table", 0, "\nFloor +3\n", "="),
+        ("varnel-forms get issues I-1 -o csv --columns id,Floor", 0, "=id,Floor\nI-1,3\n", "="),
+        ("varnel-forms count issues -o table", 0, "=class        count\nDefect       2\nObservation  1\ntotal        3\n", "="),
+        (table + "-o xml", 2, "=", "xml"),
+        (table + "-o csv --jq .", 2, "=", "--jq goes with"),
+        # A reader that has enough is no failure; an output that can't be written is one.
+        ("varnel-forms list issues --all --location many -o jsonl | head -n 1", 0, "^{.*}\n$", "="),
+        ("varnel-forms download attachments A-2 --to - | head -c 5 | wc -c", 0, 5, "="),
+        ("varnel-forms list issues > /dev/full", 1, "=", "standard output can't be written"),
+    ])
+    for columns, name, command, good in [
+        (80, "a table", table, lambda text: "I-1  Defect" in text and "2026-12-01 19:00" in text and "…" not in text),
+        (40, "a narrow table", table, lambda text: "_Subject" in text and "Not shown:" in text),
+        (80, "JSON when it is asked for", table + "-o json", lambda text: json.loads(text)[0]["properties"]["_DueDate"] == "2026-12-01T17:00:00Z"),
+        (40, "an instance", "varnel-forms get issues I-1", lambda text: "_DueDate  2026-12-01 19:00" in text),
+        (40, "a long word", "varnel-forms get issues I-2", lambda text: "Nested" in text),
+        (80, "a change", "varnel-forms update issues I-3 --set Status=Open", lambda text: text == "Updated issue I-3:\n  Status: Closed -> Open\n"),
+    ]:
+        code, text, _ = on_terminal(repository, command, columns, env={"NO_COLOR": "1"})
+        expect(f"{name} in {columns} columns", "how it looks", code == 0 and good(text), text)
+        expect(f"{name} in {columns} columns", "an escape in spite of NO_COLOR", ESCAPE not in text, text)
+        if "json" not in command:
+            wide = [line for line in text.splitlines() if width_of(line) > columns]
+            expect(f"{name} in {columns} columns", "too wide", not wide, wide)
+    lines = on_terminal(repository, table, env={"NO_COLOR": "1"})[1].splitlines()
+    starts = {width_of(re.split("Open|Closed|Status", line)[0]) for line in lines}
+    expect("a table with wide characters", "columns that are not straight", len(starts) == 1, lines)
+    for env, has in [({}, True), ({"NO_COLOR": "1"}, False), ({"NO_COLOR": ""}, True), ({"TERM": "dumb"}, False), ({"TERM": None}, False)]:
+        _, text, _ = on_terminal(repository, table, env=env)
+        expect(f"colours with {env}", "whether there are some", (ESCAPE in text) == has, text)
+        expect(f"colours with {env}", "an escape of the service's", "[31m" not in text or "\ufffd[31m" in text, text)
+    long = {"instances": [dict(issue(1, _Subject="A subject of some length", Status="Open"), location="ids",
+                               instanceId="0d602ab4-cf59-41bf-b42c-cfb812f6589c")]}
+    repository.control("POST", "seed", long)
+    for columns, pattern in [(40, "(?m)^0d602ab4-cf59-41bf-b42c-cfb812f6589c$"), (80, "(?m)^0d602ab4-cf59-41bf-b42c-cfb812f6589c  Defect")]:
+        _, text, _ = on_terminal(repository, table + "--location ids", columns, env={"NO_COLOR": "1"})
+        expect(f"ids in {columns} columns", "they stay whole, or stand in a record", matches(pattern, text), text)
+
+
+def failures(repository):
+    """Each exit code, provoked by a fault, with one sentence; and what is repeated."""
+    once = " --retries 0"
+    service = '{"errorId": "E", "errorMessage": "Our own words"}'
+
+    def fault(**members):
+        return {"faults": [{"times": 0, **members}]}
+
+    def sentence(*parts):
+        return lambda text: text.startswith("varnel-forms: ") and text.count("\n") == 1 and all(part in text for part in parts)
+
+    table = [(f"varnel-forms list issues{once}", code, None,
+              sentence("Listing issues failed with status", str(status), "Our own words", "; "), fault(operation="list", status=status, body=service))
+             for status, code in [(400, 1), (401, 4), (403, 4), (404, 3), (405, 1), (408, 5), (409, 6), (410, 3), (412, 6),
+                                  (418, 1), (429, 5), (500, 1), (502, 5), (503, 5), (504, 5)]]
+    table += [
+        (f"varnel-forms get issues I-1{once}", 5, "=", sentence("Reading issue I-1 failed", "try again"), fault(isReset=True)),
+        (f"varnel-forms list issues --timeout 0.5{once}", 5, None, sentence("no answer in time", "--timeout"), fault(isStall=True)),
+        (f"varnel-forms list issues --url http://127.0.0.1:1{once}", 5, None, sentence("no connection", "check --url")),
+        ("varnel-forms list issues --url nonsense", 2, "=", sentence("no URL of a service")),
+        ("varnel-forms list issues --url http://user:secret@127.0.0.1", 2, "=", lambda text: "secret" not in text and "no place for" in text),
+        ("varnel-forms list issues", 2, "=", sentence("--url, VARNEL_FORMS_URL, or a profile"), {"env": {"VARNEL_FORMS_URL": None}}),
+        ("varnel-forms list issues", 2, "=", sentence("--location, VARNEL_FORMS_LOCATION"), {"env": {"VARNEL_FORMS_LOCATION": None}}),
+        ("varnel-forms list issues --nonsense", 2, "=", sentence("--nonsense", "--help")),
+        ("varnel-forms", 2, "=", sentence("--help")),
+        (f"varnel-forms list issues{once}", 1, None, sentence("Listing issues failed"), fault(operation="list", status=200, body="{")),
+        ("varnel-forms list issues --jq length", 0, 3, "=", {"faults": [{"operation": "list", "status": 503, "times": 1}]}),
+        ("varnel-forms get issues I-1 --retries 1", 0, None, "=", {"faults": [{"status": 503}], "sent": [("GET", "/DynamicSchema/BaseClass/I-1/")] * 2}),
+        ("varnel-forms get issues I-1 --retries 1", 5, "=", sentence("503"), {"faults": [{"status": 503, "times": 2}]}),
+        # What may have been done already is not repeated.
+        ("varnel-forms create issues --set Status=x", 5, "=", sentence("503"),
+         {"faults": [{"operation": "insert", "status": 503, "times": 1}], "sent": [("POST", "/DynamicSchema/BaseClass")]}),
+        (f"varnel-forms api GET DynamicSchema/Defect{once}", 4, "=", sentence("GET DynamicSchema/Defect failed", "Our own words"),
+         fault(status=403, body=service)),
+        # The service's words are not obeyed.
+        (f"varnel-forms list issues{once}", 1, None, lambda text: "bad" in text and text.count("\n") == 1,
+         fault(status=500, body='{"errorMessage": "bad\\u001b[2J\\nwords"}')),
+    ]
+    rows(repository, table)
+
+
+def credentials(repository):
+    """Where the calls go and what goes with them; secrets stay secret."""
+    guarded = Repository("--token", "s3cret", seed=False)
+    other = {"VARNEL_FORMS_URL": None, "VARNEL_FORMS_LOCATION": None}
+    (SCRATCH / "token").write_text("s3cret\n")
+    (SCRATCH / "bad").write_text("two words")
+    (SCRATCH / "headers").write_text("X-One: 1\nAuthorization: Bearer s3cret\n")
+    profiles = SCRATCH / "config/varnel-forms/profiles.json"
+    ask = "varnel-forms count issues --jq .total "
+    at = f"--url {guarded.url} --location tower "
+
+    def header(name):
+        return lambda r: [value for key, value in r.requests()[-1]["headers"] if key.lower() == name.lower()]
+
+    quiet = lambda text: "s3cret" not in text
+    rows(guarded, [
+        (ask, 4, "=", "401.*give a token"),
+        (ask + "--token-file token", 0, 0, "="),
+        (ask + "--token-file -", 0, 0, "=", {"stdin": "s3cret"}),
+        (ask + "--token-file bad", 2, "=", "bad holds no token"),
+        (ask + "--token-file nothing", 2, "=", "can't be read"),
+        (ask, 0, 0, "=", {"env": {"VARNEL_FORMS_TOKEN": "s3cret"}}),
+        (ask + "--token-file token", 0, 0, "=", {"env": {"VARNEL_FORMS_TOKEN": "wrong"}}),
+        (ask + "--header @headers", 0, 0, "=", {"then": lambda r: header("x-one")(r) == ["1"]}),
+        (ask + "--header 'authorization: Bearer s3cret'", 0, 0, "="),
+        (ask + "--header nonsense", 2, "=", "Name: value"),
+        (ask + "-v --token-file token --header 'X-Mine: s3cret'", 0, None,
+         lambda text: quiet(text) and "> Authorization: REDACTED" in text and "> X-Mine: REDACTED" in text and "< 200" in text),
+        ("varnel-forms api GET x -v --query 'api_key=s3cret' --query a=b", 4, "=", lambda text: quiet(text) and "a=b" in text),
+        (ask + "-n --token-file token", 0, lambda text: quiet(text) and "Authorization: REDACTED" in text, "=", {"sent": []}),
+        # Profiles.
+        (f"varnel-forms profile add site {at} --token-file - && stat -c %a {profiles} {profiles.parent}", 0, "=600\n700\n",
+         "site is in use", {"env": other, "stdin": "s3cret"}),
+        (ask, 0, 0, "=", {"env": other}),
+        (ask + "--profile site", 0, 0, "=", {"env": other}),
+        (ask + "--profile none", 2, "=", "no profile .none", {"env": other}),
+        ("varnel-forms profile list", 0, lambda text: quiet(text) and json.loads(text)[0]["token"] == "stored", "=", {"env": other}),
+        (f"varnel-forms profile add two --url {repository.url} --token-file token", 0, "=", "two was added", {"env": other}),
+        ("varnel-forms profile list -o csv --columns name,token", 0, f"=name,token\nsite,stored\ntwo,in {SCRATCH}/token\n", "=", {"env": other}),
+        # A token goes to the host that its source names: not to another one.
+        (ask + f"--url {repository.url} -v", 0, 3, lambda text: "is not sent to" in text and "Authorization" not in text, {"env": other}),
+        (ask + f"--url {repository.url} -v", 0, 3, lambda text: "Authorization" not in text,
+         {"env": {"VARNEL_FORMS_TOKEN": "s3cret", "VARNEL_FORMS_URL": guarded.url}}),
+        (ask + f"--url {guarded.url}", 0, 0, "=", {"env": {**other, "VARNEL_FORMS_LOCATION": "x", "VARNEL_FORMS_TOKEN": "s3cret"}}),
+        # A flag beats the environment, which beats the profile.
+        (ask + "--profile two --location tower", 0, 3, "=", {"env": other}),
+        (ask + "--profile two --location many", 0, 230, "=", {"env": {**other, "VARNEL_FORMS_LOCATION": "tower"}}),
+        (ask + "--profile two", 0, 230, "=", {"env": {**other, "VARNEL_FORMS_LOCATION": "many"}}),
+        (ask, 0, 3, "=", {"env": {**other, "VARNEL_FORMS_PROFILE": "two", "VARNEL_FORMS_LOCATION": "tower"}}),
+        ("varnel-forms profile use two && varnel-forms profile remove site && varnel-forms profile list --jq '[.[].name,.[].current]'",
+         0, ["two", True], "gone", {"env": other}),
+        ("varnel-forms profile remove site", 2, "=", "no profile", {"env": other}),
+        ("varnel-forms profile add x", 2, "=", "--url", {"env": other}),
+        ("varnel-forms profile remove two", 0, "=", "gone", {"env": other}),
+    ])
+    # What is in the list of processes, and what is asked for at a terminal.
+    stalled = subprocess.Popen([PROGRAM, "list", "issues", "--header", "X-A: s3cret", "--header=X-B: s3cret", "--url", guarded.url,
+                                "--location", "x"], env=guarded.environment, stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL) \
+        if guarded.control("POST", "faults", {"isStall": True}) else None
+    # Requests without a good token meet no fault: this one is held by its header.
+    time.sleep(0.3)
+    line = pathlib.Path(f"/proc/{stalled.pid}/cmdline").read_bytes() if stalled.poll() is None else b""
+    expect("processes", "a secret in the list", b"s3cret" not in line, line)
+    stalled.wait(PATIENCE)
+    guarded.control("DELETE", "faults")
+    code, text, _ = on_terminal(guarded, f"varnel-forms profile add asked {at} --token-file -", keys="s3cret\n", env=other)
+    expect("a token asked for", "whether it is stored", code == 0 and "s3cret" in profiles.read_text(), code, text)
+    expect("a token asked for", "an echo", "s3cret" not in text, text)
+
+
+def manners(repository):
+    """Dry runs, terminals that are asked, bars, Ctrl-C."""
+    rows(repository, [
+        (f"varnel-forms {verb} -n", 0, out, "=", {"sent": []}) for verb, out in [
+            ("list issues --filter \"Status eq 'x'\"", "^GET http://.*BaseClass!poly\\?\\$filter=Status eq 'x'&"),
+            ("create issues --class Defect --set Floor:=3", '(?s)^POST .*/DynamicSchema/Defect\n.*"Floor": 3'),
+            ("update issues I-1 --set Floor:=5", '(?s)^GET .*/I-1/\n.*\nPOST .*/I-1/\n.*"eTag": "\\(that of the answer\\)".*"Floor": 5'),
+            ("delete issues I-1", "^DELETE .*/I-1/\n"),
+            ("upload attachments token --of I-1", '(?s)^POST .*/Attachment\n.*"Name": "token".*\nPUT .*/NEW-ID/\\$file\n'),
+            ("download attachments A-1", "(?s)^GET .*/A-1/\n.*\nGET .*/A-1/\\$file\n"),
+            ("export issues", "^GET .*BaseClass!poly"),
+            ("count issues", "^GET .*/\\$count\n"),
+            ("api PUT a/b --set c=d", '(?s)^PUT .*/a/b\n.*"c": "d"'),
+        ]] + [("varnel-forms list issues -v --jq length", 0, 3, "^> GET http.*\\n(> .*\\n)+< 200 OK \\(\\d+ ms\\)\n")])
+    for keys, code, isThere in [("n\n", 1, True), ("\n", 1, True), ("y\n", 0, False)]:
+        got, text, _ = on_terminal(repository, "varnel-forms delete issues I-3", keys=keys)
+        expect(f"delete answered {keys!r}", "what came of it", got == code and "Delete issue I-3? [y/N]" in text and
+               (run(repository, "varnel-forms get issues I-3")[0] == 0) == isThere, got, text)
+    slow = {"operation": "download", "times": 0, "dripBytes": 20000, "dripPause": 100}
+    repository.control("POST", "faults", slow)
+    code, text, _ = on_terminal(repository, "varnel-forms download attachments A-2 --to slow.bin", 40)
+    expect("a bar", "whether there is one, within its line", code == 0 and re.search(r"\[#+\.*\] [\d.]+ KB of 300\.0 KB", text) and
+           all(len(part.rstrip("\n")) <= 40 for part in text.split("\r")), code, text)
+    code, out, err = run(repository, "varnel-forms download attachments A-2 --to slow2.bin")
+    expect("a bar in a pipe", "there is none", code == 0 and err == "Saved slow2.bin.\n" and out == "", out, err)
+    for name, fault, command in [
+        ("download", slow, "varnel-forms download attachments A-2 --to gone.bin"),
+        ("list", {"operation": "list", "isStall": True, "times": 0}, "varnel-forms list issues > gone.json"),
+        ("export", {"operation": "list", "first": 2, "isStall": True, "times": 0}, "varnel-forms export issues --location many --to gone.csv"),
+        ("retry", {"times": 0, "status": 503, "headers": [["Retry-After", "20"]]}, "varnel-forms get issues I-1"),
+        ("question", None, "varnel-forms delete issues I-1"),
+        ("secret", None, "varnel-forms profile add p --url http://127.0.0.1:1 --token-file -"),
+        ("jq", None, "varnel-forms list issues --jq 'def f: f; f'"),
+        ("demo", None, "varnel-forms demo"),
+    ]:
+        repository.control("DELETE", "faults")
+        if fault:
+            repository.control("POST", "faults", fault)
+        code, text, took = on_terminal(repository, "exec " + command, interrupt=0.8)
+        expect(f"Ctrl-C in {name}", f"exit code {code} after {took:.2f} s", code == 130 and took < 3, text)
+        left = [path.name for path in SCRATCH.glob("gone*") if path.suffix != ".json"]
+        expect(f"Ctrl-C in {name}", "half a file", not left, left)
+    repository.control("DELETE", "faults")
+
+
+def examples_of(text):
+    return [line[2:] for line in text.split("Examples:\n", 1)[-1].split("\n\n")[0].splitlines()] if "Examples:" in text else []
+
+
+def help_and_demo(repository):
+    """Every example of the help runs on the demo's repository; completion, the manual, and the demo itself."""
+    demo = subprocess.Popen([PROGRAM, "demo"], stdout=subprocess.PIPE, text=True, env=repository.environment)
+    shown = ""
+    while "--set Status=Closed" not in shown:
+        shown += demo.stdout.readline()
+    lines = [line.strip() for line in shown.splitlines() if line.startswith("  ")]
+    expect("demo", "a line and three commands", len(lines) == 4 and lines[0].startswith("export "), shown)
+    given = dict(part.split("=", 1) for part in lines[0].split()[1:])
+    there = type("There", (), {"environment": {**repository.environment, **given}})
+    general = run(there, "varnel-forms --help")[1]
+    names = re.findall(r"^  ([a-z-]+) {2,}", general.split("Subcommands:")[1].split("\n\n")[0], re.M)
+    expect("help", "the verbs", {"list", "get", "count", "create", "update", "delete", "upload", "download", "export", "api",
+                                 "profile", "completion", "demo"} == set(names), names)
+    work = SCRATCH / "examples"
+    work.mkdir()
+    ran = 0
+    helps = [["profile", name] for name in ("add", "list", "use", "remove")] + [[name] for name in names]
+    for words in helps:
+        text = run(there, shlex.join(["varnel-forms", *words, "--help"]))[1]
+        examples = examples_of(text)
+        expect(f"help of {words}", "no example", examples or words[-1] in ("profile", "demo"), text)
+        for example in examples:
+            code, out, err = run(there, example, cwd=work)
+            ran += 1
+            expect(example, f"exit code {code}", code == 0 and (out or err), out, err)
+    expect("help", "how many examples", ran > 25, ran)
+    for command in lines[1:]:
+        code, out, err = run(there, command)
+        expect(command, f"exit code {code}", code == 0 and out, out, err)
+    # Completion: what the program says, and what shells make of it.
+    expect("completion", "of nothing of the service where there is none",
+           run(there, "varnel-forms complete list issues --class ''", env={"VARNEL_FORMS_URL": "http://127.0.0.1:1"})[:2] == (0, ""))
+    for words, wanted in [("''", {"list", "api", "profile"}), ("list ''", {"issues", "comments"}), ("profile ''", {"add", "use"}),
+                          ("list issues --class ''", {"Defect", "Observation"}), ("list issues --columns id,_S", {"id,_Subject", "id,Floor"}),
+                          ("list issues --order -", {"-Floor"}), ("list issues -o ''", {"csv"}), ("list issues --a", {"--all", "--url"}),
+                          ("completion ''", {"zsh"}), (f"--url {given['VARNEL_FORMS_URL']} list comments --columns ''", {"Text"})]:
+        got = run(there, f"varnel-forms complete {words}", env={"VARNEL_FORMS_PROFILE": None})
+        expect(f"completion of {words}", "what is offered", wanted <= set(got[1].split("\n")), got)
+    bash = 'eval "$(varnel-forms completion bash)"; COMP_WORDS=(varnel-forms list issues --class O); COMP_CWORD=4; _varnel_forms; echo "${COMPREPLY[@]}"'
+    expect("completion", "in bash", run(there, bash)[1] == "Observation\n", run(there, bash))
+    fish = 'varnel-forms completion fish | source; complete -C "varnel-forms list issues --class O"'
+    expect("completion", "in fish", "Observation" in run(there, f"fish -c {shlex.quote(fish)}")[1], run(there, f"fish -c {shlex.quote(fish)}"))
+    zsh = 'compdef() { :; }; eval "$(varnel-forms completion zsh)"; compadd() { echo ${(P)2}; }; words=(varnel-forms list issues --class ""); CURRENT=5; _varnel_forms'
+    expect("completion", "in zsh", "Observation" in run(there, f"zsh -fc {shlex.quote(zsh)}")[1], run(there, f"zsh -fc {shlex.quote(zsh)}"))
+    manual = run(there, "varnel-forms manual")[1].replace("\\", "")
+    missing = [name for name in names + ["--jq", "--dry-run", "VARNEL_FORMS_TOKEN", "Exit codes"] if name not in manual]
+    expect("manual", "what is missing", not missing and manual.startswith(".TH VARNEL-FORMS 1"), missing)
+    demo.send_signal(signal.SIGINT)
+    expect("demo", "how it ends", demo.wait(PATIENCE) == 130)
+
+
+def main():
+    (SCRATCH / "given.json").write_text('{"instance": {"className": "Ignored", "properties": {"Status": "x"}}}')
+    (SCRATCH / "token").write_text("s3cret\n")
+    repository = Repository()
+    try:
+        {"verbs": verbs, "outputs": outputs, "failures": failures, "credentials": credentials, "manners": manners,
+         "help": help_and_demo}[GROUP](repository)
+    finally:
+        for each in repositories:
+            each.end()
+        subprocess.run(["rm", "-rf", str(SCRATCH)], check=False)
+    print(f"{len(faults_found)} faults")
+    return 1 if faults_found else 0
+
+
+sys.exit(main())
