@@ -165,6 +165,7 @@ TEST_F(TransportTest, AClientWithWishesSharesEverythingElse) {
     messageOf<std::invalid_argument>([&] { list(first->with(CallOptions().header("X", "a\nb"))); });
     messageOf<std::invalid_argument>([] { CallOptions().deadline(0ms); });
     messageOf<std::invalid_argument>([] { CallOptions().saveTo(std::string()); });
+    messageOf<std::invalid_argument>([] { CallOptions().saveTo(std::function<void(const uint8_t*, std::size_t)>()); });
 }
 
 TEST_F(TransportTest, CancelingEndsTheCallWhereverItIs) {
@@ -438,6 +439,7 @@ TEST_F(TransportTest, DownloadsAreSavedWholeOrNotAtAll) {
 
     const std::size_t requests = server.requests().size();
     EXPECT_THROW(download(client->with(CallOptions().saveTo((folder / "no" / "file").string()))), std::system_error);
+    EXPECT_THROW(download(client->with(CallOptions().saveTo(folder.string()))), std::system_error);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { list(saving); }),
               "SchemaApi->select_SchemasSchema: there is no download to save");
     EXPECT_EQ(server.requests().size(), requests);
@@ -527,6 +529,12 @@ TEST_F(TransportTest, AProxyCarriesCalls) {
     const Request request = proxy.takeRequest();
     EXPECT_EQ(request.target, "http://far.test:81/b/sv1.2/Repositories/Varnel.Forms--L/Schemas/Schema");
     EXPECT_EQ(request.header("Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+    if (isOverCurl()) { // The HTTP library shows it to the proxy.
+        proxy.reply(Reply::json("{}"));
+        configuration->setBaseUrl("http://who:what@far.test:81/b");
+        EXPECT_EQ(endOf(list(client)), "ok");
+        EXPECT_EQ(proxy.takeRequest().target, request.target) << "what is private in the base URL stays here";
+    }
     proxy.reply(Reply::redirect(302, "http://far.test:8181/x"));
     proxy.reply(Reply::json("{}"));
     EXPECT_EQ(endOf(list(client)), "ok");
@@ -742,21 +750,25 @@ TEST_F(CurlTransportTest, SpeaksHttp2WhereTheServiceOffersIt) {
 TEST_F(CurlTransportTest, LimitsHold) {
     CurlOptions options;
     options.headerSize = 1000;
-    options.connectionsPerHost = 1;
     configuration->setTransport(std::make_shared<CurlTransport>(options));
     const std::string long600(600, 'x');
     server.reply(Reply::of(200, "OK", "X: " + long600 + "\r\nY: " + long600 + "\r\n", "{}"));
     EXPECT_EQ(endOf(list(client)), "http_exception");
-    const std::size_t before = server.connections();
     server.replyAlways(kept(Reply::raw("").then(20ms, Reply::json("{}").pieces[0].bytes)));
-    std::vector<decltype(list(client))> tasks;
-    for (int i = 0; i < 5; ++i) {
-        tasks.push_back(list(client));
+    for (const bool isForAll : {false, true}) {
+        options.connections = isForAll ? 1 : 0;
+        options.connectionsPerHost = isForAll ? 0 : 1;
+        configuration->setTransport(std::make_shared<CurlTransport>(options));
+        const std::size_t before = server.connections();
+        std::vector<decltype(list(client))> tasks;
+        for (int i = 0; i < 5; ++i) {
+            tasks.push_back(list(client));
+        }
+        for (const auto& task : tasks) {
+            EXPECT_EQ(endOf(task), "ok");
+        }
+        EXPECT_EQ(server.connections(), before + 1);
     }
-    for (const auto& task : tasks) {
-        EXPECT_EQ(endOf(task), "ok");
-    }
-    EXPECT_EQ(server.connections(), before + 1);
     options.stallBytesPerSecond = 1000;
     options.stallTime = 1s;
     configuration->setTransport(std::make_shared<CurlTransport>(options));
@@ -773,14 +785,39 @@ TEST_F(CurlTransportTest, LimitsHold) {
         list(client).get();
         EXPECT_EQ(server.connections(), fresh + 2) << idle.count();
     }
+    // Of idle ones so many are kept, those that were used last.
+    RecordingServer second;
+    second.replyAlways(kept());
+    options.idleTime = 60s;
+    options.connections = 0;
+    for (const long idle : {2L, 1L, 0L}) {
+        options.idleConnections = idle;
+        configuration->setTransport(std::make_shared<CurlTransport>(options));
+        const std::size_t fresh = server.connections();
+        for (const auto& url : {server.url(), second.url(), server.url()}) {
+            configuration->setBaseUrl(url);
+            list(client).get();
+        }
+        EXPECT_EQ(server.connections() - fresh, idle == 2 ? 1U : 2U) << idle;
+    }
     Listener full(0);
     full.keepOneWaiting();
     options.connectTimeout = 100ms;
     configuration->setTransport(std::make_shared<CurlTransport>(options));
     configuration->setBaseUrl(full.url());
     EXPECT_EQ(endOf(list(client)), "late");
-    options.connections = -1;
-    messageOf<std::invalid_argument>([&] { CurlTransport transport(options); });
+    using Change = std::function<void(CurlOptions&)>;
+    for (const Change& change : std::initializer_list<Change>{
+             [](CurlOptions& wrong) { wrong.connectTimeout = -1ms; }, [](CurlOptions& wrong) { wrong.stallTime = -1s; },
+             [](CurlOptions& wrong) { wrong.stallBytesPerSecond = -1; },
+             [](CurlOptions& wrong) { wrong.connections = -1; },
+             [](CurlOptions& wrong) { wrong.connectionsPerHost = -1; },
+             [](CurlOptions& wrong) { wrong.idleConnections = -1; },
+             [](CurlOptions& wrong) { wrong.idleTime = -1s; }}) {
+        CurlOptions wrong;
+        change(wrong);
+        messageOf<std::invalid_argument>([&] { CurlTransport transport(wrong); });
+    }
 }
 
 #endif
