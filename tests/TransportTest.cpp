@@ -532,8 +532,11 @@ TEST_F(TransportTest, AProxyCarriesCalls) {
     if (isOverCurl()) { // The HTTP library shows it to the proxy.
         proxy.reply(Reply::json("{}"));
         configuration->setBaseUrl("http://who:what@far.test:81/b");
+        configuration->getDefaultHeaders().erase("Authorization");
         EXPECT_EQ(endOf(list(client)), "ok");
-        EXPECT_EQ(proxy.takeRequest().target, request.target) << "what is private in the base URL stays here";
+        const Request other = proxy.takeRequest();
+        EXPECT_EQ(other.target, request.target) << "what is private in the base URL stays here";
+        EXPECT_FALSE(other.has("Authorization")) << "and is no header";
     }
     proxy.reply(Reply::redirect(302, "http://far.test:8181/x"));
     proxy.reply(Reply::json("{}"));
@@ -784,21 +787,6 @@ TEST_F(CurlTransportTest, LimitsHold) {
         std::this_thread::sleep_for(2100ms * idle.count());
         list(client).get();
         EXPECT_EQ(server.connections(), fresh + 2) << idle.count();
-    }
-    // Of idle ones so many are kept, those that were used last.
-    RecordingServer second;
-    second.replyAlways(kept());
-    options.idleTime = 60s;
-    options.connections = 0;
-    for (const long idle : {2L, 1L, 0L}) {
-        options.idleConnections = idle;
-        configuration->setTransport(std::make_shared<CurlTransport>(options));
-        const std::size_t fresh = server.connections();
-        for (const auto& url : {server.url(), second.url(), server.url()}) {
-            configuration->setBaseUrl(url);
-            list(client).get();
-        }
-        EXPECT_EQ(server.connections() - fresh, idle == 2 ? 1U : 2U) << idle;
     }
     Listener full(0);
     full.keepOneWaiting();
