@@ -157,6 +157,10 @@ TEST_F(TransportTest, AClientWithWishesSharesEverythingElse) {
     const ApiClient copy = *client;
     const auto other = std::make_shared<ApiConfiguration>(*configuration);
     EXPECT_EQ(other->getTransport(), configuration->getTransport());
+    ApiClient assigned(nullptr);
+    assigned = *first;
+    EXPECT_EQ(assigned.getConfiguration(), configuration);
+    EXPECT_EQ(assigned.getCallOptions(), first->getCallOptions());
     client->setConfiguration(other);
     EXPECT_EQ(second->getConfiguration(), other);
     EXPECT_EQ(copy.getConfiguration(), configuration);
@@ -529,6 +533,9 @@ TEST_F(TransportTest, AProxyCarriesCalls) {
     const Request request = proxy.takeRequest();
     EXPECT_EQ(request.target, "http://far.test:81/b/sv1.2/Repositories/Varnel.Forms--L/Schemas/Schema");
     EXPECT_EQ(request.header("Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+    proxy.reply(Reply::json("{}"));
+    client->callApi("/./c/../d", "GET", {}, nullptr, {}, {}, {}, "").get();
+    EXPECT_EQ(proxy.takeRequest().target, "http://far.test:81/b/./c/../d") << "as it was given";
     if (isOverCurl()) { // The HTTP library shows it to the proxy.
         proxy.reply(Reply::json("{}"));
         configuration->setBaseUrl("http://who:what@far.test:81/b");
@@ -666,6 +673,20 @@ TEST_F(CurlTransportTest, FailuresHaveCodes) {
     configuration->setBaseUrl("http://nowhere.invalid");
     EXPECT_EQ(endOf(list(client)), "http_exception");
     configuration->setBaseUrl(server.url());
+    for (const auto& [reply, code] : std::initializer_list<std::pair<Reply, std::errc>>{
+             {Reply::raw(""), std::errc::connection_aborted},
+             {Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{"), std::errc::connection_aborted},
+             {Reply::raw("").endingWith(Ending::Reset), std::errc::connection_reset},
+             {Reply::raw("NONSENSE\r\n\r\n"), std::errc::protocol_error}}) {
+        configuration->setTransport(chosenTransport());
+        server.reply(reply);
+        try {
+            list(client).get();
+            ADD_FAILURE() << "it did not fail";
+        } catch (const http_exception& error) {
+            EXPECT_EQ(error.error_code(), code) << error.what();
+        }
+    }
     configuration->getHttpConfig().set_timeout(300ms);
     server.reply(silent);
     EXPECT_EQ(endOf(list(client)), "late");
