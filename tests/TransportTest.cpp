@@ -536,16 +536,15 @@ TEST_F(TransportTest, AProxyCarriesCalls) {
     proxy.reply(Reply::json("{}"));
     client->callApi("/./c/../d", "GET", {}, nullptr, {}, {}, {}, "").get();
     EXPECT_EQ(proxy.takeRequest().target, "http://far.test:81/b/./c/../d") << "as it was given";
-    if (isOverCurl()) { // The HTTP library shows it to the proxy.
-        proxy.reply(Reply::json("{}"));
-        configuration->setBaseUrl("http://who:what@far.test:81/b");
-        configuration->getDefaultHeaders().erase("Authorization");
-        EXPECT_EQ(endOf(list(client)), "ok");
-        const Request other = proxy.takeRequest();
-        EXPECT_EQ(other.target, request.target) << "what is private in the base URL stays here";
-        EXPECT_FALSE(other.has("Authorization")) << "and is no header";
-    }
-    proxy.reply(Reply::redirect(302, "http://far.test:8181/x"));
+    // What is private in a URL stays here.
+    proxy.reply(Reply::json("{}"));
+    configuration->setBaseUrl("http://who:what@far.test:81/b");
+    configuration->getDefaultHeaders().erase("Authorization");
+    EXPECT_EQ(endOf(list(client)), "ok");
+    const Request other = proxy.takeRequest();
+    EXPECT_EQ(other.target, request.target);
+    EXPECT_FALSE(other.has("Authorization"));
+    proxy.reply(Reply::redirect(302, "http://who:what@far.test:8181/x"));
     proxy.reply(Reply::json("{}"));
     EXPECT_EQ(endOf(list(client)), "ok");
     EXPECT_EQ(proxy.requests().back().target, "http://far.test:8181/x") << "redirects to other hosts, too";
