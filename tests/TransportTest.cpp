@@ -157,6 +157,10 @@ TEST_F(TransportTest, AClientWithWishesSharesEverythingElse) {
     const ApiClient copy = *client;
     const auto other = std::make_shared<ApiConfiguration>(*configuration);
     EXPECT_EQ(other->getTransport(), configuration->getTransport());
+    ApiClient assigned(nullptr);
+    assigned = *first;
+    EXPECT_EQ(assigned.getConfiguration(), configuration);
+    EXPECT_EQ(assigned.getCallOptions(), first->getCallOptions());
     client->setConfiguration(other);
     EXPECT_EQ(second->getConfiguration(), other);
     EXPECT_EQ(copy.getConfiguration(), configuration);
@@ -165,6 +169,7 @@ TEST_F(TransportTest, AClientWithWishesSharesEverythingElse) {
     messageOf<std::invalid_argument>([&] { list(first->with(CallOptions().header("X", "a\nb"))); });
     messageOf<std::invalid_argument>([] { CallOptions().deadline(0ms); });
     messageOf<std::invalid_argument>([] { CallOptions().saveTo(std::string()); });
+    messageOf<std::invalid_argument>([] { CallOptions().saveTo(std::function<void(const uint8_t*, std::size_t)>()); });
 }
 
 TEST_F(TransportTest, CancelingEndsTheCallWhereverItIs) {
@@ -438,6 +443,7 @@ TEST_F(TransportTest, DownloadsAreSavedWholeOrNotAtAll) {
 
     const std::size_t requests = server.requests().size();
     EXPECT_THROW(download(client->with(CallOptions().saveTo((folder / "no" / "file").string()))), std::system_error);
+    EXPECT_THROW(download(client->with(CallOptions().saveTo(folder.string()))), std::system_error);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { list(saving); }),
               "SchemaApi->select_SchemasSchema: there is no download to save");
     EXPECT_EQ(server.requests().size(), requests);
@@ -527,7 +533,18 @@ TEST_F(TransportTest, AProxyCarriesCalls) {
     const Request request = proxy.takeRequest();
     EXPECT_EQ(request.target, "http://far.test:81/b/sv1.2/Repositories/Varnel.Forms--L/Schemas/Schema");
     EXPECT_EQ(request.header("Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
-    proxy.reply(Reply::redirect(302, "http://far.test:8181/x"));
+    proxy.reply(Reply::json("{}"));
+    client->callApi("/./c/../d", "GET", {}, nullptr, {}, {}, {}, "").get();
+    EXPECT_EQ(proxy.takeRequest().target, "http://far.test:81/b/./c/../d") << "as it was given";
+    // What is private in a URL stays here.
+    proxy.reply(Reply::json("{}"));
+    configuration->setBaseUrl("http://who:what@far.test:81/b");
+    configuration->getDefaultHeaders().erase("Authorization");
+    EXPECT_EQ(endOf(list(client)), "ok");
+    const Request other = proxy.takeRequest();
+    EXPECT_EQ(other.target, request.target);
+    EXPECT_FALSE(other.has("Authorization"));
+    proxy.reply(Reply::redirect(302, "http://who:what@far.test:8181/x"));
     proxy.reply(Reply::json("{}"));
     EXPECT_EQ(endOf(list(client)), "ok");
     EXPECT_EQ(proxy.requests().back().target, "http://far.test:8181/x") << "redirects to other hosts, too";
@@ -688,6 +705,20 @@ TEST_F(CurlTransportTest, FailuresHaveCodes) {
     configuration->setBaseUrl("http://nowhere.invalid");
     EXPECT_EQ(endOf(list(client)), "http_exception");
     configuration->setBaseUrl(server.url());
+    for (const auto& [reply, code] : std::initializer_list<std::pair<Reply, std::errc>>{
+             {Reply::raw(""), std::errc::connection_aborted},
+             {Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{"), std::errc::connection_aborted},
+             {Reply::raw("").endingWith(Ending::Reset), std::errc::connection_reset},
+             {Reply::raw("NONSENSE\r\n\r\n"), std::errc::protocol_error}}) {
+        configuration->setTransport(chosenTransport());
+        server.reply(reply);
+        try {
+            list(client).get();
+            ADD_FAILURE() << "it did not fail";
+        } catch (const http_exception& error) {
+            EXPECT_EQ(error.error_code(), code) << error.what();
+        }
+    }
     configuration->getHttpConfig().set_timeout(300ms);
     server.reply(silent);
     EXPECT_EQ(endOf(list(client)), "late");
@@ -775,21 +806,25 @@ TEST_F(CurlTransportTest, SpeaksHttp2WhereTheServiceOffersIt) {
 TEST_F(CurlTransportTest, LimitsHold) {
     CurlOptions options;
     options.headerSize = 1000;
-    options.connectionsPerHost = 1;
     configuration->setTransport(std::make_shared<CurlTransport>(options));
     const std::string long600(600, 'x');
     server.reply(Reply::of(200, "OK", "X: " + long600 + "\r\nY: " + long600 + "\r\n", "{}"));
     EXPECT_EQ(endOf(list(client)), "http_exception");
-    const std::size_t before = server.connections();
     server.replyAlways(kept(Reply::raw("").then(20ms, Reply::json("{}").pieces[0].bytes)));
-    std::vector<decltype(list(client))> tasks;
-    for (int i = 0; i < 5; ++i) {
-        tasks.push_back(list(client));
+    for (const bool isForAll : {false, true}) {
+        options.connections = isForAll ? 1 : 0;
+        options.connectionsPerHost = isForAll ? 0 : 1;
+        configuration->setTransport(std::make_shared<CurlTransport>(options));
+        const std::size_t before = server.connections();
+        std::vector<decltype(list(client))> tasks;
+        for (int i = 0; i < 5; ++i) {
+            tasks.push_back(list(client));
+        }
+        for (const auto& task : tasks) {
+            EXPECT_EQ(endOf(task), "ok");
+        }
+        EXPECT_EQ(server.connections(), before + 1);
     }
-    for (const auto& task : tasks) {
-        EXPECT_EQ(endOf(task), "ok");
-    }
-    EXPECT_EQ(server.connections(), before + 1);
     options.stallBytesPerSecond = 1000;
     options.stallTime = 1s;
     configuration->setTransport(std::make_shared<CurlTransport>(options));
@@ -812,8 +847,18 @@ TEST_F(CurlTransportTest, LimitsHold) {
     configuration->setTransport(std::make_shared<CurlTransport>(options));
     configuration->setBaseUrl(full.url());
     EXPECT_EQ(endOf(list(client)), "late");
-    options.connections = -1;
-    messageOf<std::invalid_argument>([&] { CurlTransport transport(options); });
+    using Change = std::function<void(CurlOptions&)>;
+    for (const Change& change : std::initializer_list<Change>{
+             [](CurlOptions& wrong) { wrong.connectTimeout = -1ms; }, [](CurlOptions& wrong) { wrong.stallTime = -1s; },
+             [](CurlOptions& wrong) { wrong.stallBytesPerSecond = -1; },
+             [](CurlOptions& wrong) { wrong.connections = -1; },
+             [](CurlOptions& wrong) { wrong.connectionsPerHost = -1; },
+             [](CurlOptions& wrong) { wrong.idleConnections = -1; },
+             [](CurlOptions& wrong) { wrong.idleTime = -1s; }}) {
+        CurlOptions wrong;
+        change(wrong);
+        messageOf<std::invalid_argument>([&] { CurlTransport transport(wrong); });
+    }
 }
 
 #endif
