@@ -12,6 +12,7 @@ import re
 import select
 import shlex
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -49,12 +50,12 @@ SEED = {"instances": [
     record("Attachment", "A-1", "I-1", {"Name": "../../note.txt"}, file="aGVsbG8K"),
     record("Attachment", "A-2", "I-1", {"Name": "big.bin"}, file="A" * 400000),
     {**issue(1, _Subject="a\rb", Text="q\"\\\n\t\x01\x7f\u0085é", Big=18446744073709551615, Small=5e-324,
-             Marks="a\nb\rc\td \x7f \x85 \u200e \u2028 \u202e \u2066 é \U0001f600", **{"Dotted.name": "d"},
+             Marks="a\nb\rc\td \x7f \x85 \u200e \u2028 \u202e \u2066 \u200f \u2069 é \U0001f600", **{"Dotted.name": "d"},
              Dates="2026-12-01 17:00:00Z", Later="2026-12-01T17:00:00.5Z", Never="2026-13-41T12:00:00Z", Bare="2026-12-01T17:00:00"),
      "location": "odd"},
     {**record("Attachment", "O-1", "I-1", {"Name": ".profile"}, file="aA=="), "location": "odd"},
 ] + [{"location": "many", "schemaName": "DynamicSchema", "className": "Defect", "instanceId": f"M-{n:03}",
-      "properties": {"_Subject": f"Number {n}"}} for n in range(230)]}
+      "properties": {"_Subject": f"Number {n}" if n != 7 else "two\nlines"}} for n in range(230)]}
 
 
 class Repository:
@@ -152,6 +153,7 @@ def on_terminal(repository, command, columns=80, keys="", env=None, interrupt=No
     if process.poll() is None and time.monotonic() >= start + PATIENCE:
         process.kill()
     process.wait(PATIENCE)
+    expect(command, "whether the terminal still shows what is typed", termios.tcgetattr(master)[3] & termios.ECHO)
     os.close(master)
     return process.returncode, shown.decode("utf-8", "replace").replace("\r\n", "\n"), time.monotonic() - (pressed or start)
 
@@ -197,7 +199,7 @@ def verbs(repository):
     subjects = "varnel-forms list issues --jq '[.[].instanceId]' "
     rows(repository, [
         (subjects, 0, ["I-1", "I-2", "I-3"], "="),
-        (subjects + "--class Defect --order -Floor", 0, ["I-1", "I-2"], "="),
+        (subjects + "--class Defect --order -_Subject", 0, ["I-2", "I-1"], "="),
         (subjects + "--order Floor,-Status --filter \"Status eq 'Open'\" --skip 1 --top 5", 0, ["I-1"], "="),
         (subjects + "--top 2", 0, ["I-1", "I-2"], "=", {"sent": [("GET", "/DynamicSchema/BaseClass!poly")]}),
         ("varnel-forms list issues --select Status --top 1 --jq '.[0].properties'", 0, {"Status": "Open"}, "="),
@@ -212,7 +214,7 @@ def verbs(repository):
         ("varnel-forms list templates", 2, "=", "can't list templates", unsent),
         ("varnel-forms list nonsense", 2, "=", "no family .nonsense.*issues", unsent),
         ("varnel-forms list issues --all --top 3", 2, "=", "exclude each other", unsent),
-        ("varnel-forms list issues --class No_Such_1 --jq length", 0, 0, "="),
+        ("varnel-forms list issues --class azAZ_09 --jq length", 0, 0, "="),
         ("varnel-forms list issues --filter-settings a=b --jq length", 0, 3, "=",
          {"then": lambda r: "api.filtersettings=a=b" in urllib.parse.unquote(r.requests()[0]["query"])}),
         ("varnel-forms list issues --jq '-(length)'", 0, -3, "="),
@@ -222,6 +224,7 @@ def verbs(repository):
         ("varnel-forms list issues --jq '.[0]|error(\"oh\")'", 1, "=", "oh"),
         # Pages: one document, whatever their number; without --all it says that there is more.
         ("varnel-forms list issues --all --location many --jq '[length, .[229].instanceId]'", 0, [230, "M-229"], "="),
+        ("varnel-forms list issues --all --location many --skip 120 --jq '[length, .[109].instanceId]'", 0, [110, "M-229"], "="),
         ("varnel-forms list issues --location many --jq length", 0, 50, "^These are the first 50: --all"),
         ("varnel-forms list issues --location many --top 130 --jq '[length, .[129].instanceId]'", 0, [130, "M-129"], "="),
         ("varnel-forms get issues I-1", 0, lambda text: json.loads(text)["properties"]["Ratio"] == 0.1 and "0.1," in text,
@@ -302,7 +305,8 @@ def verbs(repository):
         return lambda r: (SCRATCH / path).read_bytes() == content and not list(SCRATCH.glob(path + ".*"))
 
     rows(repository, [
-        ("varnel-forms upload attachments A-1 photo.jpg --jq .instanceId", 0, "=A-1\n", "^Uploaded photo.jpg to attachment A-1"),
+        ("varnel-forms upload attachments A-1 photo.jpg --jq .instanceId", 0, "=A-1\n", "^Uploaded photo.jpg to attachment A-1",
+         {"then": lambda r: ["Content-Type", "application/octet-stream"] in r.requests()[-1]["headers"]}),
         ("varnel-forms download attachments A-1 --to back.jpg", 0, "=", "^Saved back.jpg", {"then": fetched("back.jpg", big)}),
         ("varnel-forms download attachments A-2 --to back.jpg", 2, "=", "there already.*--force", {"then": fetched("back.jpg", big)}),
         ("varnel-forms download attachments A-2 --to back.jpg --force", 0, "=", "Saved", {"then": fetched("back.jpg", bytes(300_000))}),
@@ -316,6 +320,7 @@ def verbs(repository):
         ("varnel-forms upload attachments photo.jpg --of I-2 --set Name=n --jq .properties.Name", 0, "=n\n", "^Uploaded"),
         ("varnel-forms list attachments --of I-2 --jq length", 0, 2, "="),
         ("varnel-forms download attachments O-1 --location odd --to in", 0, "=", "Saved in/O-1", {"then": fetched("in/O-1", b"h")}),
+        ("varnel-forms upload files F-1 photo.jpg -n", 0, "^PUT .*/DynamicSchema/File/F-1/\\$file\n", "=", unsent),
         ("varnel-forms upload attachments A-1 nowhere.bin", 1, "=", "Uploading nowhere.bin failed", unsent),
         ("varnel-forms upload attachments A-1 in", 1, "=", "Uploading in failed", unsent),
         ("varnel-forms upload issues I-1 photo.jpg", 2, "=", "takes no files of issues", unsent),
@@ -330,6 +335,8 @@ def verbs(repository):
         ("umask 022; varnel-forms export issues --to open.csv; stat -c %a open.csv", 0, "=644\n", "^Exported"),
         ("varnel-forms export issues --to all.txt", 2, "=", "does not say its form", unsent),
         ("varnel-forms export issues --to no/where.csv", 1, "=", "can't be made", unsent),
+        ("mkdir full.csv; varnel-forms export issues --to full.csv", 1, "=", "full.csv can't be written",
+         {"then": lambda r: not list(SCRATCH.glob("full.csv.*"))}),
         ("varnel-forms export issues --to half.csv --location many --retries 0", 5, "=", "503",
          {"faults": [{"operation": "list", "first": 2, "status": 503}], "then": lambda r: not list(SCRATCH.glob("half*"))}),
         ("varnel-forms api GET 'DynamicSchema/Attachment/A-2/$file' --header 'Accept: application/octet-stream' | wc -c", 0, 300000, "=",
@@ -339,7 +346,9 @@ def verbs(repository):
         ("varnel-forms api GET '/sv1.2/Repositories/Varnel.Forms--{location}/DynamicSchema/Defect' --query '$top=1' --jq '.instances|length'",
          0, 1, "="),
         ("varnel-forms api POST DynamicSchema/BaseClass/I-1/ -f - --jq .changedInstance.change", 0, "=Modified\n", "=",
-         {"stdin": '{"instance": {"properties": {"Floor": 9}}}', "then": holds("I-1", Floor=9)}),
+         {"stdin": '{"instance": {"properties": {"Floor": 9}}}', "then": lambda r: ["Content-Type", "application/json"] in r.requests()[0]["headers"] and holds("I-1", Floor=9)(r)}),
+        ("varnel-forms api POST x -f - --content-type text/x", 3, "=", "404", {
+            "stdin": "y", "then": lambda r: ["Content-Type", "text/x"] in r.requests()[0]["headers"]}),
         ("varnel-forms api GET 'DynamicSchema/Defect/$count' -i", 0, "^200 OK\n([^\n]+: [^\n]*\n)+\n{", "="),
         ("varnel-forms api DELETE DynamicSchema/BaseClass/I-1/ -i", 0, "^204 No Content\n", "="),
         ("varnel-forms api GET x --query y", 2, "=", "name=value", unsent),
@@ -347,8 +356,34 @@ def verbs(repository):
         ("varnel-forms api GET DynamicSchema/Defect --query \"\\$filter=Status eq 'a=b'\" --jq '.instances|length'", 0, 0, "="),
         *[(f"varnel-forms list issues {wrong}", 2, "=", wrong.split()[0], unsent)
           for wrong in ["--top 0", "--skip -1", "--timeout 0", "--retries -1", "--retries 101"]],
+        *[(f"varnel-forms {command}", 2, "=", f"{missing} is required", unsent) for command, missing in [
+            ("list", "FAMILY"), ("get issues", "ID"), ("upload attachments", "TARGET"), ("api", "METHOD"), ("api GET", "PATH"),
+            ("profile use", "NAME"), ("completion", "SHELL")]],
         ("varnel-forms demo --port 65536", 2, "=", "--port"),
     ])
+    # Each family: its path, a property of it, and the first letters of what it offers. An update reads first.
+    offers = {
+        "attachments": ("DynamicSchema/Attachment", "Name", "lgcueo"), "audit-records": ("DynamicSchema/AuditRecord", "Name", "lg"),
+        "classes": ("Schemas/Class", "Name", "lgcue"), "comments": ("DynamicSchema/_Comment", "Author", "lgcue"),
+        "exports": ("Bcf/Export", "InstanceClass", "c"), "external-files": ("DynamicSchema/_ExternalFile", "ItemId", "lgcue"),
+        "files": ("DynamicSchema/File", "Name", "lgcueo"), "form-definitions": ("Forms_EC_Mapping/FormDefinition", "ClassName", "lgcue"),
+        "form-styles": ("Forms_EC_Mapping/FormStyle", "Name", "lgcue"), "forms": ("Forms_EC_Mapping/Form", "Name", "lgcue"),
+        "imports": ("Bcf/Import", "InstanceClass", "c"), "issues": ("DynamicSchema/BaseClass", "Any", "lgcue"),
+        "list-groups": ("Lists/ListGroup", "Name", "lgcueo"), "list-trees": ("Lists/ListTree", "Tree", "lgcue"),
+        "list-values": ("Lists/ListValue", "Dependencies", "lgcue"), "members": ("Plexum/ProjectMember", "Name", "l"),
+        "pdfs": ("FormPDF/GeneratedPDF", "FileName", "lgco"), "renderers": ("Plexum/Renderer", "Name", "lgo"),
+        "roles": ("Plexum/ProjectRole", "Name", "l"), "schemas": ("Schemas/Schema", "Name", "lgcue"),
+        "settings": ("Plexum/ProjectSettings", "PdfStorageDirectory", "lgcue"), "stats": ("Plexum/Stats", "Name", "lg"),
+        "user-settings": ("Plexum/UserSettings", "", "lgcue"), "workflows": ("Workflow/WorkflowDefinition", "Discipline", "lgcue")}
+    for letter, command, sent in [("l", "list {0}", "GET {0}"), ("g", "get {0} X", "GET {0}/X/"), ("c", "create {0} --set {1}=x", "POST {0}"),
+                                  ("u", "update {0} X --set {1}=x", "GET {0}/X/ POST {0}/X/"), ("e", "delete {0} X", "DELETE {0}/X/"),
+                                  ("o", "download {0} X --to -", "GET {0}/X/$file")]:
+        asked = {name: offer for name, offer in offers.items() if offer[1] or letter not in "cu"}
+        each = "; ".join(f"echo $(varnel-forms {command.format(name, offer[1])} -n 2>&1 | grep -oE '^[A-Z]+ |Varnel.*|can.t')"
+                         for name, offer in asked.items())
+        shown = [line.replace("Varnel.Forms--tower/", "").split("?")[0].replace("!poly", "") for line in run(repository, each)[1].splitlines()]
+        wanted = [sent.format(path) if letter in verbs else "can't" for path, _, verbs in asked.values()]
+        expect(f"{command} of each family", "what it is", shown == wanted, *[pair for pair in zip(asked, shown, wanted) if pair[1] != pair[2]])
 
 
 def outputs(repository):
@@ -359,18 +394,23 @@ def outputs(repository):
            listed[1] == ["I-1", "Defect", 'Crack, "wide"', "Open", "", "2026-12-01T17:00:00Z"] and len(listed) == 4, listed)
     rows(repository, [
         (table + "--columns id,Nested.a.b,eTag -o csv", 0, "=id,Nested.a.b,eTag\nI-1,,v1\nI-2,7,v2\nI-3,,v3\n", "="),
-        (table + "--add-column Floor -o csv --top 1", 0, "DueDate,Floor\nI-1,.*,3\n$", "="),
+        (table + "--add-column Floor,Ratio -o csv --top 1", 0, "DueDate,Floor,Ratio\nI-1,.*,3,0.1\n$", "="),
         (table + "--columns id,Floor --top 2", 0, [{"id": "I-1", "Floor": 3}, {"id": "I-2", "Floor": 1}], "="),
         (table + "--columns schema,class,Dotted.name -o csv --top 1 --location odd", 0,
          "=schema,class,Dotted.name\nDynamicSchema,Defect,d\n", "="),
         (table + "--columns Marks -o table --location odd", 0,
-         "=Marks\na b c d \ufffd \ufffd \ufffd \ufffd \ufffd \ufffd é \ud83d\ude00\n".encode("utf-16", "surrogatepass").decode("utf-16"), "="),
+         "=Marks\na b c d \ufffd \ufffd \ufffd \ufffd \ufffd \ufffd \ufffd \ufffd é \ud83d\ude00\n".encode("utf-16", "surrogatepass").decode("utf-16"), "="),
         (table + "-o jsonl", 0, lambda text: [json.loads(line)["instanceId"] for line in text.splitlines()] == ["I-1", "I-2", "I-3"], "="),
         (table + "-o jsonl --jq .instanceId", 0, "=I-1\nI-2\nI-3\n", "="),
         (table + "-o jsonl --columns id --jq .", 0, "^{\"id\":\"I-1\"}\n", "="),
         (table, 0, lambda text: json.loads(text)[1]["properties"]["_Subject"].startswith("Socket \x1b[31m"), "="),
         (table + "--filter 'Floor gt 99'", 0, [], "="),
         (table + "--location odd --columns _Subject -o csv", 0, '=_Subject\n"a\rb"\n', "="),
+        (table + "--location many --top 1 --columns _Subject -o csv --filter \"_Subject eq 'two\nlines'\"", 0, '=_Subject\n"two\nlines"\n', "="),
+        (table + "--top 2 --columns id", 0, '=[\n{"id":"I-1"},\n{"id":"I-2"}\n]\n', "="),
+        *[(f"varnel-forms list {name} -o csv | head -n 1", 0, f"={columns}\n", "=") for name, columns in [
+            ("attachments", "id,Name,Size,Caption,CreatedDate"), ("audit-records", "id,RecordDate,RecordBy,Action,Values"),
+            ("comments", "id,Text,Author,CreatedDate"), ("external-files", "id,Name,ItemId,BackItemUrl"), ("files", "id,Name,Size,CreatedDate")]],
         ("varnel-forms get issues I-1 --location odd", 0,
          lambda text: all(part in text for part in [
              '"Big":18446744073709551615', '"Small":5e-324', r'"Text":"q\"\\\n\t\u0001\u007f\u0085é"', r'"a\u000db"']), "="),
@@ -391,8 +431,10 @@ def outputs(repository):
     ])
     for columns, name, command, good in [
         (80, "a table", table, lambda text: "I-1  Defect" in text and "2026-12-01 19:00" in text and "…" not in text),
-        (40, "a narrow table", table, lambda text: "_Subject" in text and "Not shown:" in text),
-        (80, "JSON when it is asked for", table + "-o json", lambda text: json.loads(text)[0]["properties"]["_DueDate"] == "2026-12-01T17:00:00Z"),
+        (40, "a narrow table", table, lambda text: "_Subject" in text and "Not shown: _DueDate\n" in text),
+        (20, "a narrower table", table, lambda text: "Not shown: _Subject…" in text),
+        (80, "JSON when it is asked for", table + "-o json", 
+         lambda text: '    "Status": "Open"' in text and json.loads(text)[0]["properties"]["_DueDate"] == "2026-12-01T17:00:00Z"),
         (80, "what jq gives", "varnel-forms list issues --jq '.[0].instanceId, \"a\\nb\\u001b\"'", lambda text: text == "I-1\na\nb\ufffd\n"),
         (40, "an instance", "varnel-forms get issues I-1", lambda text: "_DueDate  2026-12-01 19:00" in text),
         (80, "dates and what is none", "varnel-forms get issues I-1 --location odd --columns Dates,Later,Never,Bare", lambda text: [
@@ -410,7 +452,7 @@ def outputs(repository):
     lines = on_terminal(repository, table, env={"NO_COLOR": "1"})[1].splitlines()
     starts = {width_of(re.split("Open|Closed|Status", line)[0]) for line in lines}
     expect("a table with wide characters", "columns that are not straight", len(starts) == 1, lines)
-    for env, has in [({}, True), ({"NO_COLOR": "1"}, False), ({"NO_COLOR": ""}, True), ({"TERM": "dumb"}, False), ({"TERM": None}, False)]:
+    for env, has in [({}, True), ({"NO_COLOR": "1"}, False), ({"NO_COLOR": ""}, True), ({"TERM": "dumb"}, False), ({"TERM": ""}, False), ({"TERM": None}, False)]:
         _, text, _ = on_terminal(repository, table, env=env)
         expect(f"colours with {env}", "whether there are some", (ESCAPE in text) == has, text)
         expect(f"colours with {env}", "an escape of the service's", "[31m" not in text or "\ufffd[31m" in text, text)
@@ -420,6 +462,10 @@ def outputs(repository):
     for columns, pattern in [(40, "(?m)^0d602ab4-cf59-41bf-b42c-cfb812f6589c$"), (80, "(?m)^0d602ab4-cf59-41bf-b42c-cfb812f6589c  Defect")]:
         _, text, _ = on_terminal(repository, table + "--location ids", columns, env={"NO_COLOR": "1"})
         expect(f"ids in {columns} columns", "they stay whole, or stand in a record", matches(pattern, text), text)
+    _, text, _ = on_terminal(repository, "varnel-forms get issues 0d602ab4-cf59-41bf-b42c-cfb812f6589c --location ids", 28, env={"NO_COLOR": "1"})
+    expect("a long text in 28 columns", "how it goes on", "_Subject  A subject of some\n          length\n" in text, text)
+    _, text, _ = on_terminal(repository, "varnel-forms get issues I-1 --location odd --columns _Subject,A_rather_long_name", 30, env={"NO_COLOR": "1"})
+    expect("a long name in 30 columns", "how much of it there is", "A_rather_…\n" in text, text)
 
 
 def failures(repository):
@@ -443,10 +489,15 @@ def failures(repository):
                  (502, 5, "try again later"), (503, 5, "try again later, or with more"), (504, 5, "try again later")]]
     table += [
         (f"varnel-forms get issues I-1{once}", 5, "=", sentence("Reading issue I-1 failed", "try again"), fault(isReset=True)),
+        *[(f"varnel-forms {command}{once}", 1, None, sentence(f"varnel-forms: {attempt} failed with status 500"), fault(status=500)) for command, attempt in [
+            ("count issues", "Counting issues"), ("create issues --set a=b", "Creating the issue"), ("delete issues I-1 -y", "Deleting issue I-1"),
+            ("update issues I-1 --set a=b", "Updating issue I-1"), ("export issues", "Exporting issues"),
+            ("upload attachments A-1 -", "Uploading - to attachment A-1"), ("download attachments A-1 --to -", "Downloading the file of attachment A-1")]],
         (f"varnel-forms list issues{once}", 1, None, sentence("(Bad Request): It is gone (You took it.); check what you gave"),
          fault(operation="list", status=400, body='{"errorMessage": "It is gone.", "errorDescription": "You took it."}')),
         (f"varnel-forms list issues -v{once}", 5, None, r"\n< .+ \(\d+ ms\)\nvarnel-forms: Listing", fault(isReset=True)),
         (f"varnel-forms list issues --timeout 0.4{once}", 5, None, sentence("no answer in time", "--timeout"), fault(isStall=True)),
+        (f"varnel-forms list issues --url http://nowhere.invalid{once}", 1, None, sentence("no host of that name", "; check --url.")),
         (f"varnel-forms list issues --url http://127.0.0.1:1{once}", 5, None, sentence("no connection", "check --url")),
         ("varnel-forms list issues --url nonsense", 2, "=", sentence("no URL of a service")),
         ("varnel-forms list issues --url http://user:secret@127.0.0.1", 2, "=", lambda text: "secret" not in text and "no place for" in text),
@@ -462,6 +513,7 @@ def failures(repository):
          {**fault(status=503), "sent": [("GET", "/DynamicSchema/BaseClass/I-1/")] * 3}),
         (f"varnel-forms get issues I-9{once}", 3, "=", sentence("404", "varnel-forms list issues")),
         (f"varnel-forms api GET DynamicSchema/Defect/I-9/{once}", 3, "=", sentence("404", "check the path")),
+        ("varnel-forms list issues --url http://", 2, "=", sentence("no URL of a service")),
         ("varnel-forms list issues --url ftp://forms.test", 2, "=", sentence("no URL of a service")),
         ("varnel-forms list issues --url 'http://forms.test/#a'", 2, "=", sentence("no URL of a service")),
         # What may have been done already is not repeated.
@@ -500,6 +552,7 @@ def credentials(repository):
         (ask, 0, 0, "=", {"env": {"VARNEL_FORMS_TOKEN": "s3cret"}}),
         (ask + "--token-file token", 0, 0, "=", {"env": {"VARNEL_FORMS_TOKEN": "wrong"}}),
         (ask + "--header @headers", 0, 0, "=", {"then": lambda r: header("x-one")(r) == ["1"]}),
+        (ask + "--header @headers --header X-One:2", 0, 0, "=", {"then": lambda r: header("x-one")(r) == ["2"]}),
         (ask + "--header 'authorization: Bearer s3cret'", 0, 0, "="),
         (ask + "--header 'authorization: Bearer s3cret'", 0, 0, "=", {"env": {"VARNEL_FORMS_TOKEN": "wrong"}}),
         (ask + "--token-file token --header 'authorization: Bearer wrong'", 0, 0, "="),
@@ -518,12 +571,19 @@ def credentials(repository):
         (ask + "--profile site", 0, 0, "=", {"env": other}),
         (ask + "--profile none", 2, "=", "no profile .none", {"env": other}),
         ("varnel-forms profile list", 0, lambda text: quiet(text) and json.loads(text)[0]["token"] == "stored", "=", {"env": other}),
+        ("varnel-forms profile list -o csv | head -n 1", 0, "=name,current,url,location,token\n", "=", {"env": other}),
+        ("varnel-forms profile add x --url nonsense", 2, "=", "no URL of a service", {"env": other}),
+        (f"varnel-forms profile add x --token-file bad {at}", 2, "=", "bad holds no token", {"env": other}),
+        *[(f"varnel-forms profile add home {at} && cat .config/varnel-forms/profiles.json", 0, '"home"', None,
+           {"env": {**other, "XDG_CONFIG_HOME": elsewhere}}) for elsewhere in [None, "relative"]],
         (f"varnel-forms profile add two --url {repository.url} --token-file token", 0, "=", "two was added", {"env": other}),
         ("varnel-forms profile list -o csv --columns name,token", 0, f"=name,token\nsite,stored\ntwo,in {SCRATCH}/token\n", "=", {"env": other}),
         # A token goes to the host that its source names: not to another one.
         (ask + f"--url {repository.url} -v", 0, 3, lambda text: "is not sent to" in text and "Authorization" not in text, {"env": other}),
         (ask + f"--url {repository.url} -v", 0, 3, lambda text: "Authorization" not in text,
          {"env": {"VARNEL_FORMS_TOKEN": "s3cret", "VARNEL_FORMS_URL": guarded.url}}),
+        (f"{ask} {at} --profile site -v", 0, 0, lambda text: "is not sent to" not in text and "Authorization: REDACTED" in text,
+         {"env": {"VARNEL_FORMS_TOKEN": "wrong", "VARNEL_FORMS_URL": repository.url}}),
         (ask + f"--url {guarded.url}", 0, 0, "=", {"env": {**other, "VARNEL_FORMS_LOCATION": "x", "VARNEL_FORMS_TOKEN": "s3cret"}}),
         # A flag beats the environment, which beats the profile.
         (ask + "--profile two --location tower", 0, 3, "=", {"env": other}),
@@ -534,6 +594,8 @@ def credentials(repository):
         ("varnel-forms profile use two && varnel-forms profile remove site && varnel-forms profile list --jq '[.[].name,.[].current]'",
          0, ["two", True], "gone", {"env": other}),
         ("varnel-forms profile remove site", 2, "=", "no profile", {"env": other}),
+        (f"varnel-forms profile add site {at} && varnel-forms profile use site && varnel-forms profile remove site", 0, "=", "gone", {"env": other}),
+        (ask, 0, 3, "=", {"env": {**other, "VARNEL_FORMS_PROFILE": "two", "VARNEL_FORMS_LOCATION": "tower"}}),
         ("varnel-forms profile use site", 2, "=", "no profile", {"env": other}),
         ("varnel-forms profile add x", 2, "=", "--url", {"env": other}),
         ("varnel-forms profile remove two", 0, "=", "gone", {"env": other}),
@@ -558,7 +620,7 @@ def credentials(repository):
     stalled.wait(PATIENCE)
     guarded.control("DELETE", "faults")
     code, text, _ = on_terminal(guarded, f"varnel-forms profile add asked {at} --token-file -", keys="s3cret\n", env=other)
-    expect("a token asked for", "whether it is stored", code == 0 and "s3cret" in profiles.read_text(), code, text)
+    expect("a token asked for", "whether it is stored", code == 0 and "s3cret" in profiles.read_text() and "Token: \n" in text, code, text)
     expect("a token asked for", "an echo", "s3cret" not in text, text)
 
 
@@ -584,10 +646,17 @@ def manners(repository):
     slow = {"operation": "download", "times": 0, "dripBytes": 20000, "dripPause": 100}
     repository.control("POST", "faults", slow)
     code, text, _ = on_terminal(repository, "varnel-forms download attachments A-2 --to slow.bin", 40)
-    expect("a bar", "whether there is one, within its line", code == 0 and re.search(r"\[#+\.*\] [\d.]+ KB of 300\.0 KB", text) and
+    expect("a bar", "whether there is one, within its line", code == 0 and len(re.findall(r"\[[#.]{8}\] [\d.]+ KB of 300\.0 KB", text)) > 3 and
            all(len(part.rstrip("\n")) <= 40 for part in text.split("\r")), code, text)
     code, out, err = run(repository, "varnel-forms download attachments A-2 --to slow2.bin")
     expect("a bar in a pipe", "there is none", code == 0 and err == "Saved slow2.bin.\n" and out == "", out, err)
+    repository.control("DELETE", "faults")
+    repository.control("POST", "faults", {"operation": "list", "times": 0, "delay": 200})
+    for command, shown in [("list issues --all --location many > /dev/null", r"\r\d+ issues"),
+                           ("export issues --location many --to many.csv", r"\] \d+ of 230 issues"),
+                           ("export issues --location many --filter \"_Subject ne 'x'\" --to many.csv", r"\r\d+ issues")]:
+        _, text, _ = on_terminal(repository, "varnel-forms " + command)
+        expect(command, "what it counts", re.search(shown, text), text)
     for name, fault, command in [
         ("download", slow, "varnel-forms download attachments A-2 --to gone.bin"),
         ("list", {"operation": "list", "isStall": True, "times": 0}, "varnel-forms list issues > gone.json"),
@@ -596,7 +665,7 @@ def manners(repository):
         ("question", None, "varnel-forms delete issues I-1"),
         ("secret", None, "varnel-forms profile add p --url http://127.0.0.1:1 --token-file -"),
         ("jq", None, "varnel-forms list issues --jq 'def f: f; f'"),
-        ("demo", None, "varnel-forms demo"),
+        ("demo", None, "varnel-forms demo --port 0"),
     ]:
         repository.control("DELETE", "faults")
         if fault:
@@ -617,18 +686,27 @@ def examples_of(text):
 
 def help_and_demo(repository):
     """Every example of the help runs on the demo's repository; completion, the manual, and the demo itself."""
-    demo = subprocess.Popen([PROGRAM, "demo"], stdout=subprocess.PIPE, text=True, env=repository.environment)
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = str(probe.getsockname()[1])
+    demo = subprocess.Popen([PROGRAM, "demo", "--port", port], stdout=subprocess.PIPE, text=True, env=repository.environment)
     shown = ""
-    while "--set Status=Closed" not in shown:
-        shown += demo.stdout.readline()
+    for line in demo.stdout:
+        shown += line
+        if "--set Status=Closed" in line:
+            break
     lines = [line.strip() for line in shown.splitlines() if line.startswith("  ")]
-    expect("demo", "a line and three commands", len(lines) == 4 and lines[0].startswith("export "), shown)
+    expect("demo", "a line and three commands", len(lines) == 4 and lines[0].startswith("export ") and f":{port} " in lines[0], shown)
     given = dict(part.split("=", 1) for part in lines[0].split()[1:])
     there = type("There", (), {"environment": {**repository.environment, **given}})
     general = run(there, "varnel-forms --help")[1]
     names = re.findall(r"^  ([a-z-]+) {2,}", general.split("Subcommands:")[1].split("\n\n")[0], re.M)
     expect("help", "the verbs", {"list", "get", "count", "create", "update", "delete", "upload", "download", "export", "api",
                                  "profile", "completion", "demo"} == set(names), names)
+    expect("help", "the exit codes", "0 done, 1 other failure, 2 wrong usage, 3 not found, 4 not allowed, 5 temporary (try again), 6 conflict." in general, general)
+    for identity in ["A-1", "A-2"]:
+        size = run(there, f"varnel-forms get attachments {identity} --jq .properties.Size; varnel-forms download attachments {identity} --to - | wc -c")
+        expect("demo", f"the size of {identity}", len(set(size[1].split())) == 1, size)
     work = SCRATCH / "examples"
     work.mkdir()
     ran = 0
@@ -636,6 +714,8 @@ def help_and_demo(repository):
     for words in helps:
         text = run(there, shlex.join(["varnel-forms", *words, "--help"]))[1]
         examples = examples_of(text)
+        wide = [line for line in text.splitlines() if re.match("  -| {28}", line) and len(line) > 79]
+        expect(f"help of {words}", "too wide", not wide, wide)
         expect(f"help of {words}", "no example", examples or words[-1] in ("profile", "demo"), text)
         for example in examples:
             code, out, err = run(there, example, cwd=work)
@@ -650,10 +730,11 @@ def help_and_demo(repository):
            run(there, "varnel-forms complete list issues --class ''", env={"VARNEL_FORMS_URL": "http://127.0.0.1:1"})[:2] == (0, ""))
     run(there, "varnel-forms profile add shelf --url http://127.0.0.1:1")
     for words, wanted in [("list --profile ''", {"shelf"}), ("profile remove ''", {"shelf"}), ("list issues --select id,", {"id,Status"}),
-                          ("list issues --add-column ''", {"Floor"}), ("''", {"list", "api", "profile"}), ("list ''", {"issues", "comments"}), ("profile ''", {"add", "use"}),
+                          ("list issues --add-column ''", {"Floor"}), ("get issues D-1 --select ''", {"Floor"}),
+                          ("list issues --output=csv --class ''", {"Defect"}), ("list comments --class ''", {"Defect", "Observation"}), ("''", {"list", "api", "profile"}), ("list ''", {"issues", "comments"}), ("profile ''", {"add", "use"}),
                           ("list issues --class ''", {"Defect", "Observation"}), ("list issues --columns id,_S", {"id,_Subject", "id,Floor"}),
                           ("list issues --order -", {"-Floor"}), ("list issues -o ''", {"csv"}), ("list issues --a", {"--all", "--url"}),
-                          ("completion ''", {"zsh"}), (f"--url {given['VARNEL_FORMS_URL']} list comments --columns ''", {"Text"})]:
+                          ("completion ''", {"zsh"}), (f"--url {given['VARNEL_FORMS_URL']} list comments --columns ''", {"Text", "id", "class", "eTag"})]:
         got = run(there, f"varnel-forms complete {words}", env={"VARNEL_FORMS_PROFILE": None})
         expect(f"completion of {words}", "what is offered", wanted <= set(got[1].split("\n")), got)
     bash = 'eval "$(varnel-forms completion bash)"; COMP_WORDS=(varnel-forms list issues --class O); COMP_CWORD=4; _varnel_forms; echo "${COMPREPLY[@]}"'
@@ -664,7 +745,9 @@ def help_and_demo(repository):
     expect("completion", "in zsh", "Observation" in run(there, f"zsh -fc {shlex.quote(zsh)}")[1], run(there, f"zsh -fc {shlex.quote(zsh)}"))
     manual = run(there, "varnel-forms manual")[1].replace("\\", "")
     missing = [name for name in names + ["--jq", "--dry-run", "VARNEL_FORMS_TOKEN", "Exit codes"] if name not in manual]
-    expect("manual", "what is missing", not missing and manual.startswith(".TH VARNEL-FORMS 1"), missing)
+    expect("manual", "what is missing", not missing and manual.startswith(".TH VARNEL-FORMS 1") and
+           re.findall(r"(?m)^\.SH (.*)$", manual) == ["NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS"] and
+           "\n.B --jq VALUE\n" in manual and manual.count("\n.nf\n") == manual.count("\n.fi\n"), missing)
     demo.send_signal(signal.SIGINT)
     expect("demo", "how it ends", demo.wait(PATIENCE) == 130)
 
